@@ -1,12 +1,13 @@
 // Runs the whole stack for end-to-end tests: a private platform sandbox, a
-// zepsim gateway, a cimhost with the built provider on a free port, and the
-// real wbemcli client.
+// zepsim gateway, an object manager with the built provider on a free port
+// (cimhost, or the real owcimomd), and the real wbemcli client.
 #pragma once
 
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,12 @@ inline Result runShell(const std::string& command, const std::string& scratch) {
     return r;
 }
 
+// The user the tests speak as (the real object manager authenticates every
+// request; cimhost takes the same credentials).
+const char kUser[] = "zeptest";
+const char kPassword[] = "zeptest-pw";
+const char kBasicAuthorization[] = "Basic emVwdGVzdDp6ZXB0ZXN0LXB3";  // base64 of kUser:kPassword
+
 // One HTTP/1.1 connection to a local port, for requests no client would send.
 class RawConnection {
 public:
@@ -79,10 +86,12 @@ public:
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    // POSTs body and returns the whole answer, headers included ("" if the
-    // connection ends first).
+    // POSTs body as a CIM operation and returns the answer: its head and its
+    // body, a chunked body joined ("" if the connection ends first).
     std::string post(const std::string& body) {
         const std::string request = "POST /cimom HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/xml\r\n"
+                                    "Authorization: " + std::string(kBasicAuthorization) + "\r\n"
+                                    "CIMOperation: MethodCall\r\n"
                                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         size_t sent = 0;
         while (sent < request.size()) {
@@ -90,34 +99,106 @@ public:
             if (n <= 0) break;
             sent += static_cast<size_t>(n);
         }
-        std::string answer;
-        char buf[4096];
-        size_t length = std::string::npos, headEnd = std::string::npos;
-        while (headEnd == std::string::npos || answer.size() < headEnd + 4 + length) {
-            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            answer.append(buf, static_cast<size_t>(n));
-            if (headEnd == std::string::npos && (headEnd = answer.find("\r\n\r\n")) != std::string::npos) {
-                const size_t at = answer.find("Content-Length: ");
-                length = at < headEnd ? std::stoul(answer.substr(at + 16)) : 0;
+        const size_t headEnd = readUntil("\r\n\r\n", 0);
+        if (headEnd == std::string::npos) return "";
+        std::string answer = buffer_.substr(0, headEnd + 4);
+        size_t at = headEnd + 4;
+        const std::string head = answer;
+        if (head.find("Transfer-Encoding: chunked") != std::string::npos) {
+            // Chunks up to the empty one, then trailers up to an empty line.
+            for (;;) {
+                const size_t lineEnd = readUntil("\r\n", at);
+                if (lineEnd == std::string::npos) break;
+                const size_t size = std::stoul(buffer_.substr(at, lineEnd - at), nullptr, 16);
+                at = lineEnd + 2;
+                if (size == 0) {
+                    const size_t end = buffer_.compare(at, 2, "\r\n") == 0 ? at : readUntil("\r\n\r\n", at);
+                    if (end != std::string::npos) answer += buffer_.substr(at, end - at);  // the trailers
+                    break;
+                }
+                if (!readAtLeast(at + size + 2)) break;
+                answer += buffer_.substr(at, size);
+                at += size + 2;
             }
+        } else {
+            const size_t field = head.find("Content-Length: ");
+            const size_t length = field != std::string::npos ? std::stoul(head.substr(field + 16)) : 0;
+            readAtLeast(at + length);
+            answer += buffer_.substr(at, length);
         }
+        buffer_.clear();
         return answer;
     }
 
 private:
+    // Reads until the buffer holds marker at or after from; its position, or npos.
+    size_t readUntil(const char* marker, size_t from) {
+        for (;;) {
+            const size_t at = buffer_.find(marker, from);
+            if (at != std::string::npos) return at;
+            if (!readMore()) return std::string::npos;
+        }
+    }
+    bool readAtLeast(size_t size) {
+        while (buffer_.size() < size)
+            if (!readMore()) return false;
+        return true;
+    }
+    bool readMore() {
+        char buf[4096];
+        const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        buffer_.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+
+    std::string buffer_;
     int fd_;
 };
 
-// One sandbox with a gateway and a host. The host's framework name is
-// "cimhost", so one Stack runs at a time in a sandbox.
+// A port on the loopback address that nothing listens on just now.
+inline int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+        throw std::runtime_error("no free port");
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+inline bool accepts(int port) {
+    try {
+        RawConnection c(port);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// One sandbox with a gateway and an object manager serving the built
+// provider: cimhost, or the real OpenWBEM daemon owcimomd where the build
+// names one (OWCIMOMD_PATH). The object manager's framework name is its
+// program name, so one Stack runs at a time in a sandbox.
 class Stack {
 public:
+#ifdef OWCIMOMD_PATH
+    static constexpr bool kRealHost = true;
+    static constexpr const char* kHostName = "owcimomd";
+#else
+    static constexpr bool kRealHost = false;
+    static constexpr const char* kHostName = "cimhost";
+#endif
+
+    // hostArgs: cimhost's extra options, or owcimomd's extra "key = value" settings.
     explicit Stack(const std::vector<std::string>& simArgs, const std::vector<std::string>& hostArgs = {}) {
         setenv("HUL_MFW_DIR", dir_.path().c_str(), 1);
         setenv("HUL_DIAG_DIR", dir_.path().c_str(), 1);
         unsetenv("HUL_MFW_NAME");
-        std::vector<std::string> args{"--peer", "cimhost"};
+        std::vector<std::string> args{"--peer", kHostName};
         args.insert(args.end(), simArgs.begin(), simArgs.end());
         sim_.reset(new simtest::SimProcess(ZEPSIM_PATH, args));
         startHost(hostArgs);
@@ -127,26 +208,12 @@ public:
         sim_.reset();
     }
 
-    void startHost(const std::vector<std::string>& extra) {
-        std::remove(portFile().c_str());
-        std::vector<std::string> argv{CIMHOST_PATH, "--port", "0", "--port-file", portFile(), "--log", logFile(),
-                                      "--providers", PROVIDER_DIR, "--mof", MOF_PATH};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        host_.reset(new testsupport::ChildProcess(argv));
-        std::string port;
-        if (!testsupport::waitUntil([&] {
-                port = readFile(portFile());
-                return !port.empty();
-            }, 60s))
-            throw std::runtime_error("cimhost did not start; log:\n" + readFile(logFile()));
-        url_ = "http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/root/cimv2";
-    }
-
     // SIGTERM, then the host's exit status (-1 if it did not end by itself).
     int stopHost() {
         ::kill(host_->pid(), SIGTERM);
         return host_->wait(60s);
     }
+    bool hostAlive() const { return ::kill(host_->pid(), 0) == 0 && waitpid(host_->pid(), nullptr, WNOHANG) == 0; }
 
     // wbemcli with the arguments; a "URL:" prefix in an argument is replaced by the host's URL + ':'.
     Result wbemcli(const std::vector<std::string>& args) const {
@@ -167,20 +234,96 @@ public:
         return n;
     }
 
+    // POSTs a CIM-XML body on a connection of its own, with the test's credentials.
+    std::string post(const std::string& body) const { return RawConnection(port_).post(body); }
+
     simtest::SimProcess& sim() { return *sim_; }
     std::string log() const { return readFile(logFile()); }
+    // The namespace URL with the test's credentials.
     const std::string& url() const { return url_; }
-    int port() const { return std::stoi(url_.substr(url_.rfind(':') + 1)); }
+    // How wbemcli writes the namespace before a path: host:port/namespace.
+    std::string location() const { return "127.0.0.1:" + std::to_string(port_) + "/root/cimv2"; }
+    int port() const { return port_; }
     const std::string& scratch() const { return dir_.path(); }
 
 private:
-    std::string portFile() const { return dir_.file("port"); }
-    std::string logFile() const { return dir_.file("cimhost.log"); }
+    std::string logFile() const { return dir_.file(std::string(kHostName) + ".log"); }
+
+#ifdef OWCIMOMD_PATH
+    // A private owcimomd: its own configuration, repository and provider
+    // directory, loopback and a free port, simple authentication; the CIM
+    // qualifiers and the provider's classes loaded with owmofc.
+    void startHost(const std::vector<std::string>& settings) {
+        port_ = freePort();
+        const std::string data = dir_.file("repository"), providers = dir_.file("providers");
+        mkdir(data.c_str(), 0700);
+        mkdir(providers.c_str(), 0700);
+        if (symlink(PROVIDER_LIBRARY, (providers + "/libQEL_ZEPProvider.so").c_str()) != 0)
+            throw std::runtime_error("cannot link the provider library");
+        writeFile(dir_.file("passwd"), std::string(kUser) + ":" + kPassword + "\n");
+        std::string config = "http_server.http_port = " + std::to_string(port_) + "\n"
+                             "http_server.https_port = -1\n"
+                             "http_server.listen_addresses = 127.0.0.1\n"
+                             "http_server.use_UDS = false\n"
+                             // Where the daemon finds its own parts.
+                             "owcimomd.services_path = " OW_PREFIX "/lib/openwbem/services\n"
+                             "owcimomd.request_handler_path = " OW_PREFIX "/lib/openwbem/requesthandlers\n"
+                             "owcimomd.provider_ifc_libs = " OW_PREFIX "/lib/openwbem/provifcs\n"
+                             "owcimomd.owlibdir = " OW_PREFIX "/lib/openwbem\n"
+                             "owcimomd.libexecdir = " OW_PREFIX "/libexec/openwbem\n"
+                             "owcimomd.wql_lib = " OW_PREFIX "/lib/libowwql.so\n"
+                             "http_server.use_digest = false\n"
+                             "owcimomd.authentication_module = " OW_SIMPLE_AUTHENTICATION "\n"
+                             "simple_auth.password_file = " + dir_.file("passwd") + "\n"
+                             "owcimomd.allowed_users = *\n"
+                             "owcimomd.datadir = " + data + "\n"
+                             "cppprovifc.prov_location = " OW_CPP_PROVIDER_DIR ":" + providers + "\n"
+                             "cppprovifc.prov_TTL = -1\n"
+                             "log.main.type = null\n";
+        for (const std::string& line : settings) config += line + "\n";
+        writeFile(dir_.file("owcimomd.conf"), config);
+        host_.reset(new testsupport::ChildProcess(
+            // In its own directory: the daemon keeps its pid file in the working directory.
+            {"/bin/sh", "-c", "cd " + shellQuote(dir_.path()) + " && exec " + shellQuote(OWCIMOMD_PATH) + " -d -c " + shellQuote(dir_.file("owcimomd.conf")) +
+                                  " >" + shellQuote(logFile()) + " 2>&1"}));
+        if (!testsupport::waitUntil([&] { return accepts(port_) || !hostAlive(); }, 60s) || !hostAlive())
+            throw std::runtime_error("owcimomd did not start; log:\n" + log());
+        url_ = "http://" + std::string(kUser) + ":" + kPassword + "@" + location();
+        for (const char* mof : {OW_QUALIFIERS_MOF, MOF_PATH}) {
+            const Result r = runShell(std::string(OWMOFC_PATH) + " -c -u " + shellQuote(url_) + " " + shellQuote(mof),
+                                      dir_.path());
+            if (r.status != 0) throw std::runtime_error(std::string("owmofc ") + mof + " failed:\n" + r.out + r.err);
+        }
+    }
+
+    static void writeFile(const std::string& path, const std::string& text) {
+        std::ofstream out(path);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + path);
+    }
+#else
+    void startHost(const std::vector<std::string>& extra) {
+        const std::string portFile = dir_.file("port");
+        std::vector<std::string> argv{CIMHOST_PATH, "--port", "0", "--port-file", portFile, "--log", logFile(),
+                                      "--providers", PROVIDER_DIR, "--mof", MOF_PATH};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        host_.reset(new testsupport::ChildProcess(argv));
+        std::string port;
+        if (!testsupport::waitUntil([&] {
+                port = readFile(portFile);
+                return !port.empty();
+            }, 60s))
+            throw std::runtime_error("cimhost did not start; log:\n" + log());
+        port_ = std::stoi(port);
+        url_ = "http://" + std::string(kUser) + ":" + kPassword + "@" + location();
+    }
+#endif
 
     testsupport::ScratchDir dir_;
     std::unique_ptr<simtest::SimProcess> sim_;
     std::unique_ptr<testsupport::ChildProcess> host_;
     std::string url_;
+    int port_ = 0;
 };
 
 }  // namespace hosttest
